@@ -13,6 +13,7 @@
 
 #include "network/URLSessionManager.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "support/HostileServer.h"
@@ -287,6 +288,24 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SchemeTest,
                                            "dict://127.0.0.1:PORT/info", "ftp://127.0.0.1:PORT/voice.mp3",
                                            "smtp://127.0.0.1:PORT/", "telnet://127.0.0.1:PORT",
                                            "127.0.0.1:PORT/voice.mp3"));
+
+TEST_F(URLSessionManagerTest, AFailedOrRefusedDownloadIsLoggedWithoutItsQueryValues) {
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    foundation::setLogSink([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+    });
+    const std::string query = "?userid=U20001X&sn=5f2b9c0e7d41&telephone=13911112222#13833334444";
+    EXPECT_TRUE(download(server_.url("/voice/missing.mp3") + query, nullptr)->error);
+    EXPECT_TRUE(download("ftp://user:pw13700001111@127.0.0.1/a.mp3" + query, nullptr)->error);
+    foundation::setLogSink(nullptr);
+    std::string all;
+    for (const auto& line : lines) all += line + "\n";
+    for (const char* value : {"U20001X", "5f2b9c0e7d41", "13911112222", "13833334444", "13700001111"})
+        EXPECT_EQ(all.find(value), std::string::npos) << value << " in:\n" << all;
+    EXPECT_NE(all.find("/voice/missing.mp3?userid&sn&telephone failed"), std::string::npos) << all;
+}
 
 // A reply that never ends, with or without announcing its length.
 class LimitTest : public URLSessionManagerTest, public ::testing::WithParamInterface<long long> {
